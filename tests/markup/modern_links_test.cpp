@@ -148,24 +148,115 @@ INSTANTIATE_TEST_SUITE_P(
         ModernCase{"www.b\xC3\xBC" "cher.de", A("https://www.xn--bcher-kva.de", "www.b\xC3\xBC" "cher.de")},
         ModernCase{"joe@b\xC3\xBC" "cher.de", A("mailto:joe@xn--bcher-kva.de", "joe@b\xC3\xBC" "cher.de")},
         ModernCase{"http://\xE4\xBE\x8B\xE3\x81\x88.jp", A("http://xn--r8jz45g.jp", "http://\xE4\xBE\x8B\xE3\x81\x88.jp")},
-        ModernCase{"http://\xE2\x98\x83.net", "http://\xE2\x98\x83.net"}));  // a symbol is no letter of a name
+        // Symbol and emoji labels take the compatibility mapping browsers use (twitter-text and
+        // linkify-it link them; GFM too, as it takes any character of a name).
+        ModernCase{"http://\xE2\x9C\xAA" "df.ws/123", A("http://xn--df-oiy.ws/123", "http://\xE2\x9C\xAA" "df.ws/123")},
+        ModernCase{"http://\xE2\x98\x83.net", A("http://xn--n3h.net", "http://\xE2\x98\x83.net")},
+        ModernCase{"http://\xF0\x9F\x91\x8D.ws", A("http://xn--yp8h.ws", "http://\xF0\x9F\x91\x8D.ws")},
+        ModernCase{"http://fa\xC3\x9F.de", A("http://xn--fa-hia.de", "http://fa\xC3\x9F.de")},  // sharp s kept
+        ModernCase{"\xF0\x9F\x91\x89http://x.org", "\xF0\x9F\x91\x89" + A("http://x.org")},
+        ModernCase{"http://\xF0\xA0\x80\x80.cn", A("http://xn--j50i.cn", "http://\xF0\xA0\x80\x80.cn")}));
 
 INSTANTIATE_TEST_SUITE_P(
     NotLinks, ModernLinksTest,
     testing::Values(ModernCase{"http://", "http://"}, ModernCase{"http://.x", "http://.x"},
                     ModernCase{"http://-x", "http://-x"}, ModernCase{"http://#", "http://#"},
-                    ModernCase{"http://x", "http://x"}, ModernCase{"http://x..org", "http://x..org"},
+                    ModernCase{"http://x..org", "http://x..org"},
+                    ModernCase{"http://123", "http://123"},
+                    ModernCase{"http://_x.org", "http://_x.org"}, ModernCase{"http://x_.y.org", "http://x_.y.org"},
+                    ModernCase{"http://a._b.c.org/", "http://a._b.c.org/"},
                     ModernCase{"http://999.1.1.1", "http://999.1.1.1"}, ModernCase{"http://1.2.3", "http://1.2.3"},
                     ModernCase{"http://x.org:99999", "http://x.org:99999"},
                     ModernCase{"http://example.com_", "http://example.com_"},  // as GFM
-                    // A user name in a URL is not linked (GFM links it; linkify-it does too).
-                    ModernCase{"http://user@x.org", "http://user@x.org"},
                     ModernCase{"hppt://example.com", "hppt://example.com"},
                     ModernCase{"javascript:alert(1)", "javascript:alert(1)"},
                     ModernCase{"javascript://x.org/%0Aalert(1)", "javascript://x.org/%0Aalert(1)"},
                     ModernCase{"data:text/html,x", "data:text/html,x"},
                     ModernCase{"file:///etc/passwd", "file:///etc/passwd"},
                     ModernCase{"www.", "www."}, ModernCase{"mailto:x", "mailto:x"}, ModernCase{"@x.org", "@x.org"}));
+
+// A URL with user information is linked whole, as GFM, linkify-it and Django's
+// urlize do (twitter-text takes no user information); the anchor's text is the
+// whole address, so a reader sees where it goes. No part of a URL's authority
+// is ever linked as an e-mail address, even when the URL itself is no link.
+INSTANTIATE_TEST_SUITE_P(
+    UserInformation, ModernLinksTest,
+    testing::Values(
+        ModernCase{"http://user@x.org", A("http://user@x.org")},
+        ModernCase{"http://user:pass@example.com:8080", A("http://user:pass@example.com:8080")},
+        ModernCase{"https://u:p%40ss@x.org:8080/a?b=1.", A("https://u:p%40ss@x.org:8080/a?b=1") + "."},
+        ModernCase{"ftp://anonymous:me&you@ftp.x.org/pub",
+                   A("ftp://anonymous:me&amp;you@ftp.x.org/pub", "ftp://anonymous:me&amp;you@ftp.x.org/pub")},
+        ModernCase{"(http://www.bank.example@evil.example/)", "(" + A("http://www.bank.example@evil.example/") + ")"},
+        ModernCase{"http://joe@b\xC3\xBC" "cher.de", A("http://joe@xn--bcher-kva.de", "http://joe@b\xC3\xBC" "cher.de")},
+        ModernCase{"http://a@b@x.org", "http://a@b@x.org"},
+        ModernCase{"http://@x.org", "http://@x.org"},
+        ModernCase{"http://user:pass@bad_", "http://user:pass@bad_"},
+        ModernCase{"http://user:pass@x.org:99999", "http://user:pass@x.org:99999"},
+        ModernCase{"hppt://user:pass@x.org", "hppt://user:pass@x.org"},
+        ModernCase{"svn+ssh://me:pw@x.org/repo", "svn+ssh://me:pw@x.org/repo"},
+        ModernCase{"http://user:pass@x.org/me@y.org", A("http://user:pass@x.org/me@y.org")}));
+
+// Decisions about hosts where the linkifiers part ways.
+INSTANTIATE_TEST_SUITE_P(
+    HostDecisions, ModernLinksTest,
+    testing::Values(
+        // One label after a scheme is a host, as on a local network: GFM, linkify-it and urlize
+        // link it; twitter-text and bleach want a known top-level domain.
+        ModernCase{"http://intranet", A("http://intranet")},
+        ModernCase{"http://wiki:8080/Start", A("http://wiki:8080/Start")},
+        ModernCase{"http://x", A("http://x")},
+        ModernCase{"HTTP://LOCALHOST/", A("HTTP://LOCALHOST/")},
+        // A top-level label holds no hyphen, so the name ends before one and the rest is text,
+        // as twitter-text does; GFM and linkify-it link the run-on name whole.
+        ModernCase{"http://domain.com-that-you-should-have-put-a-space-after",
+                   A("http://domain.com") + "-that-you-should-have-put-a-space-after"},
+        ModernCase{"www.x.org-based", A("https://www.x.org", "www.x.org") + "-based"},
+        ModernCase{"http://x.xn--p1ai/", A("http://x.xn--p1ai/")},
+        ModernCase{"joe@x.org-based", "joe@x.org-based"},
+        // A URL glued after an address-like word starts at its scheme (linkify-it and
+        // twitter-text); nothing else starts after "@".
+        ModernCase{"test.example@http://vk.com", "test.example@" + A("http://vk.com")},
+        ModernCase{"joe@www.x.org", A("mailto:joe@www.x.org", "joe@www.x.org")},
+        ModernCase{"a..b@www.x.org", "a..b@www.x.org"}));
+
+// Paths: en and em dashes and zero-width joiners inside a word of a path, "|"
+// inside a query, and quotes that pair as brackets do (linkify-it; GFM stops at
+// none of them, twitter-text keeps the dashes).
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ModernLinksTest,
+    testing::Values(
+        ModernCase{"https://en.wikipedia.org/wiki/Hatfield\xE2\x80\x93McCoy_feud",
+                   A("https://en.wikipedia.org/wiki/Hatfield%E2%80%93McCoy_feud",
+                     "https://en.wikipedia.org/wiki/Hatfield\xE2\x80\x93McCoy_feud")},
+        ModernCase{"http://x.org/a\xE2\x80\x94" "b\xE2\x80\x94", A("http://x.org/a%E2%80%94b", "http://x.org/a\xE2\x80\x94" "b") +
+                                                         "\xE2\x80\x94"},
+        ModernCase{"http://x.org/\xD9\x85\xE2\x80\x8C\xD9\x86",
+                   A("http://x.org/%D9%85%E2%80%8C%D9%86", "http://x.org/\xD9\x85\xE2\x80\x8C\xD9\x86")},
+        ModernCase{"http://x.org/?q=a|b", A("http://x.org/?q=a%7Cb", "http://x.org/?q=a|b")},
+        ModernCase{"http://x.org/?q=a|", A("http://x.org/?q=a") + "|"},
+        ModernCase{"http://x.org/a|b", A("http://x.org/a") + "|b"},
+        ModernCase{"http://x.org/blah_\"doublequoted\"", A("http://x.org/blah_%22doublequoted%22",
+                                                          "http://x.org/blah_&quot;doublequoted&quot;")},
+        ModernCase{"http://x.org/blah_'singlequoted'", A("http://x.org/blah_'singlequoted'")},
+        ModernCase{"http://x.org/blah_'singlequoted'.", A("http://x.org/blah_'singlequoted'") + "."},
+        ModernCase{"'http://x.org/it's'", "'" + A("http://x.org/it's") + "'"},
+        ModernCase{"http://x.org/a_\"b", A("http://x.org/a_") + "&quot;b"},
+        ModernCase{"\"http://x.org/a\",\"http://y.org\"", "&quot;" + A("http://x.org/a") + "&quot;,&quot;http://y.org&quot;"}));
+
+// E-mail addresses as the standard writes them.
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, ModernLinksTest,
+    testing::Values(
+        ModernCase{"\"james\"@example.com", A("mailto:%22james%22@example.com", "&quot;james&quot;@example.com")},
+        ModernCase{"\"a.b@c\"@x.org.", A("mailto:%22a.b@c%22@x.org", "&quot;a.b@c&quot;@x.org") + "."},
+        ModernCase{"\"\"@x.org", "&quot;&quot;@x.org"},
+        ModernCase{"\"a\\b\"@x.org", "&quot;a\\b&quot;@x.org"},
+        ModernCase{"joe%list@x.org", A("mailto:joe%25list@x.org", "joe%list@x.org")},
+        ModernCase{"who?@x.org", A("mailto:who%3F@x.org", "who?@x.org")},
+        ModernCase{"joe@x.org.", A("mailto:joe@x.org", "joe@x.org") + "."},
+        ModernCase{"(joe@x.org).", "(" + A("mailto:joe@x.org", "joe@x.org") + ")."},
+        ModernCase{"mailto:joe@x.org.", A("mailto:joe@x.org") + "."}));
 
 struct AnchorCase {
   bool newTab;
